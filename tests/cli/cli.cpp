@@ -168,6 +168,9 @@ private slots:
         QTest::newRow("base address not on the web")
             << site + QStringList{u"--base-url"_qs, u"ftp://example.com/"_qs} << QString()
             << u"--base-url ftp://example.com/: 网站地址必须是以http://或https://开头的完整网址"_qs;
+        QTest::newRow("base address with a password")
+            << site + QStringList{u"--base-url"_qs, u"https://me:secret@example.com/"_qs} << QString()
+            << u"--base-url https://me:secret@example.com/: 网站地址不能带有用户名或密码"_qs;
         QTest::newRow("batch template unknown")
             << QStringList{u"batch"_qs, u"kw.txt"_qs, u"-t"_qs, u"无此模板"_qs} << QString()
             << u"-t/--template 无此模板: 模板文件无效"_qs;
