@@ -35,10 +35,13 @@ class TestCli final : public QObject
     QString outputRoot() const { return m_program + u"/已生成"_qs; }
 
     // Runs the copy; the demo service keeps answering meanwhile, as it lives on this thread.
-    Result run(const QStringList &arguments, const std::function<void(QProcess &)> &whileRunning = {})
+    Result run(const QStringList &arguments, const std::function<void(QProcess &)> &whileRunning = {},
+               const QString &stdoutFile = QString())
     {
         QProcess process;
         process.setWorkingDirectory(m_dir.path());
+        if (!stdoutFile.isEmpty())
+            process.setStandardOutputFile(stdoutFile);
         process.start(m_program + u"/taoyefang-cli"_qs, arguments);
         if (!process.waitForStarted(10000))
             return {};
@@ -108,6 +111,8 @@ private slots:
             << QStringList{u"publish"_qs} << QString() << u"未知的命令 / unknown command: publish"_qs;
         QTest::newRow("unknown option") << page + QStringList{u"--colour"_qs} << QString()
                                         << u"命令行有误 / bad usage: Unknown option 'colour'"_qs;
+        QTest::newRow("usage hint names the command")
+            << page + QStringList{u"--colour"_qs} << QString() << u"\ntaoyefang-cli generate --help\n"_qs;
         QTest::newRow("option without its value")
             << QStringList{u"generate"_qs, u"-k"_qs} << QString() << u"Missing value after '-k'"_qs;
         QTest::newRow("stray argument")
@@ -119,19 +124,40 @@ private slots:
             << u"-t/--template 无此模板: 模板文件无效"_qs;
         QTest::newRow("no keyword") << QStringList{u"generate"_qs, u"-t"_qs, u"经典网格"_qs} << QString()
                                     << u"-k/--keyword: 关键词不能为空!"_qs;
+        QTest::newRow("blank keyword")
+            << QStringList{u"generate"_qs, u"-k"_qs, u" \u3000"_qs, u"-t"_qs, u"经典网格"_qs} << QString()
+            << u"-k/--keyword: 关键词不能为空!"_qs;
+        QTest::newRow("keyword longer than a search")
+            << QStringList{u"generate"_qs, u"-k"_qs, QString(101, u'裙'), u"-t"_qs, u"经典网格"_qs}
+            << QString() << u"-k/--keyword: 关键词不能超过100个字!"_qs;
         QTest::newRow("PID on the command line")
             << page + QStringList{u"--pid"_qs, u"mm_30571968_0_0"_qs} << QString()
             << u"--pid mm_30571968_0_0: 正确的淘宝客PID格式是mm_和_0_0中间的8位数字"_qs;
         QTest::newRow("PID from the settings file")
             << page << u"Text2=1234\r\n"_qs << u"[基本设置] Text2 1234: 正确的淘宝客PID格式是"_qs;
+        QTest::newRow("PID of full-width digits")
+            << page + QStringList{u"--pid"_qs, u"３０５７１９６８"_qs} << QString()
+            << u"--pid ３０５７１９６８: 正确的淘宝客PID格式是"_qs;
+        QTest::newRow("unknown item source")
+            << page << u"Text2=30571968\r\n[服务设置]\r\n数据来源=淘宝联盟\r\n"_qs
+            << u"[服务设置] 数据来源 淘宝联盟: 数据来源无法识别"_qs;
         QTest::newRow("count on the command line")
             << page + QStringList{u"-n"_qs, u"41"_qs} << QString() << u"-n/--count 41: 数量不能大于40"_qs;
+        QTest::newRow("count not a whole number")
+            << page + QStringList{u"-n"_qs, u"1.5"_qs} << QString() << u"-n/--count 1.5: 数量必须是整数"_qs;
         QTest::newRow("count from the settings file")
-            << site << u"Text2=30571968\r\nText3=abc\r\n"_qs << u"[基本设置] Text3 abc: 数量不能小于2"_qs;
+            << site << u"Text2=30571968\r\nText3=abc\r\n"_qs << u"[基本设置] Text3 abc: 数量必须是整数"_qs;
         QTest::newRow("unknown sort order")
             << page + QStringList{u"-s"_qs, u"销量"_qs} << QString() << u"-s/--sort 销量: 未知的排序"_qs;
         QTest::newRow("settings file missing") << page + QStringList{u"--settings"_qs, u"无.ini"_qs}
                                                << QString() << u"--settings: 设置文件不存在"_qs;
+        // Read, never rewritten: the keyword list given by mistake stays byte for byte (checked below).
+        QTest::newRow("settings file is a keyword list")
+            << page + QStringList{u"--settings"_qs, u"kw.txt"_qs} << QString() << u"kw.txt: 不是设置文件"_qs;
+        QTest::newRow("settings file is a binary")
+            << page + QStringList{u"--settings"_qs, u"binary.ini"_qs} << QString() << u"不是设置文件"_qs;
+        QTest::newRow("settings file over 1 MB")
+            << page + QStringList{u"--settings"_qs, u"big.ini"_qs} << QString() << u"大于1 MB"_qs;
         QTest::newRow("no keyword file")
             << QStringList{u"batch"_qs, u"-t"_qs, u"经典网格"_qs} << QString() << u"缺少关键词文件"_qs;
         QTest::newRow("keyword file missing")
@@ -147,6 +173,9 @@ private slots:
         QTest::newRow("base address not on the web")
             << site + QStringList{u"--base-url"_qs, u"ftp://example.com/"_qs} << QString()
             << u"--base-url ftp://example.com/: 网站地址必须是以http://或https://开头的完整网址"_qs;
+        QTest::newRow("base address with a password")
+            << site + QStringList{u"--base-url"_qs, u"https://me:secret@example.com/"_qs} << QString()
+            << u"--base-url https://me:secret@example.com/: 网站地址不能带有用户名或密码"_qs;
         QTest::newRow("batch template unknown")
             << QStringList{u"batch"_qs, u"kw.txt"_qs, u"-t"_qs, u"无此模板"_qs} << QString()
             << u"-t/--template 无此模板: 模板文件无效"_qs;
@@ -160,6 +189,10 @@ private slots:
             QVERIFY(programfolder::writeSettings(m_program + u"/设置.ini"_qs, m_demo->host(), basic));
         writeFile(u"kw.txt"_qs, "连衣裙\n手机\n");
         writeFile(u"comments.txt"_qs, "# 只有注释\n\n");
+        writeFile(u"binary.ini"_qs, QByteArray("[基本设置]\r\n\x7F"
+                                               "ELF\x02\x01\x1B\x00\x00",
+                                               25));
+        writeFile(u"big.ini"_qs, "[基本设置]\r\nText1=" + QByteArray(1024 * 1024, 'x'));
 
         const Result result = run(arguments);
         QCOMPARE(result.code, 2);
@@ -167,6 +200,7 @@ private slots:
         QCOMPARE(result.out, QString());
         QCOMPARE(outputs(), QStringList());
         QCOMPARE(m_demo->requests().size(), 0);
+        QCOMPARE(programfolder::readBytes(m_dir.filePath(u"kw.txt"_qs)), QByteArray("连衣裙\n手机\n"));
     }
 
     void helpInBothLanguages_data()
@@ -225,9 +259,12 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QStringList, bodyParts);
         QFETCH(int, shortenings);
+        const QByteArray settings = programfolder::readBytes(m_program + u"/设置.ini"_qs);
         const Result result =
             run(QStringList{u"generate"_qs, u"-k"_qs, u"连衣裙"_qs, u"-t"_qs, u"经典网格"_qs} + options);
         QVERIFY2(result.code == 0, qPrintable(result.err));
+        // Only read: the defaults of the entries it lacks are not added.
+        QCOMPARE(programfolder::readBytes(m_program + u"/设置.ini"_qs), settings);
 
         // stdout holds the folder and nothing else; it is the one folder written.
         const QStringList folders = programfolder::subfolders(outputRoot());
@@ -259,15 +296,36 @@ private slots:
         QCOMPARE(result.code, 1);
         QVERIFY2(result.err.contains(u"未能生成 / not written: 通过api接口获取商品数据失败"_qs),
                  qPrintable(result.err));
+        QVERIFY(!result.err.contains(u"开始生成"_qs)); // the window's button, not here
         QCOMPARE(result.out, QString());
         QCOMPARE(outputs(), QStringList());
+    }
+
+    // The page is written, but the caller never learns where.
+    void stdoutThatCannotBeWrittenIsNoSuccess()
+    {
+        const Result result = run({u"templates"_qs}, {}, u"/dev/full"_qs);
+        QCOMPARE(result.code, 1);
+        QVERIFY2(result.err.contains(u"无法写入标准输出"_qs), qPrintable(result.err));
+    }
+
+    void batchWithoutItsSiteFolderWritesNothing()
+    {
+        writeFile(u"kw.txt"_qs, "连衣裙\n");
+        QVERIFY(QFile(outputRoot()).open(QIODevice::WriteOnly));
+        const Result result = run({u"batch"_qs, u"kw.txt"_qs, u"-t"_qs, u"经典网格"_qs});
+        QVERIFY(QFile::remove(outputRoot()));
+        QCOMPARE(result.code, 2);
+        QVERIFY2(result.err.contains(QDir::toNativeSeparators(outputRoot()) + u": 该位置已有同名文件"_qs),
+                 qPrintable(result.err));
+        QCOMPARE(m_demo->requests().size(), 0);
     }
 
     void batchWithOneFailingKeyword()
     {
         // GBK, as a list saved on a Chinese Windows would be; one line refused, one repeated.
         writeFile(u"夏季.txt"_qs,
-                  gbk::encode(u"# 夏季主推\r\n连衣裙\r\n故障词\r\n手机\t5\r\n鞋\t1\r\n连衣裙\r\n"_qs));
+                  gbk::encode(u"# 夏季主推\r\n连衣裙\r\n故障词\r\n手机\t5\r\n\x1b[2J鞋\t1\r\n连衣裙\r\n"_qs));
         const Result result = run({u"batch"_qs, u"夏季.txt"_qs, u"-t"_qs, u"经典网格"_qs, u"--base-url"_qs,
                                    u"https://example.com/"_qs, u"--jobs"_qs, u"2"_qs});
         QVERIFY2(result.code == 1, qPrintable(result.err));
@@ -290,7 +348,8 @@ private slots:
         QVERIFY(index.contains(u"5件商品"_qs));
 
         // What and where: the refused line with its number, the repeat, the keyword that failed.
-        QVERIFY2(result.err.contains(u"夏季.txt:5: 鞋: 数量不能小于2"_qs), qPrintable(result.err));
+        QVERIFY2(result.err.contains(u"夏季.txt:5: [2J鞋: 数量不能小于2"_qs), qPrintable(result.err));
+        QVERIFY(!result.err.contains(u'\x1b') && !result.err.contains(u"开始生成"_qs));
         QVERIFY(result.err.contains(u"夏季.txt:6: 连衣裙: 关键词重复,只生成一次"_qs));
         QVERIFY(result.err.contains(u"未能生成 / failed: 故障词: 通过api接口获取商品数据失败"_qs));
         QVERIFY(result.err.contains(u"已生成 / written: 2/3"_qs));
@@ -306,14 +365,15 @@ private slots:
     {
         writeFile(u"kw.txt"_qs, QByteArray("\xEF\xBB\xBF") + u"连衣裙\t2\t手机精选\n手机\n"_qs.toUtf8());
         const Result result =
-            run({u"batch"_qs, u"kw.txt"_qs, u"-t"_qs, u"经典网格"_qs, u"--site"_qs, u"站点"_qs});
+            run({u"batch"_qs, u"kw.txt"_qs, u"-t"_qs, u"经典网格"_qs, u"--site"_qs, u"站\u202E点\x01"_qs});
         QVERIFY2(result.code == 0, qPrintable(result.err));
         const QStringList sites = programfolder::subfolders(outputRoot());
         QCOMPARE(sites.size(), 1);
         QVERIFY(sites.first().startsWith(u"站点_"_qs));
         const QString site = outputRoot() + u'/' + sites.first();
         QCOMPARE(programfolder::subfolders(site).size(), 2);
-        QVERIFY(QFile::exists(site + u"/index.htm"_qs));
+        QVERIFY(gbk::decode(programfolder::readBytes(site + u"/index.htm"_qs))
+                    .contains(u"<title>站点</title>"_qs));
         QVERIFY(!QFile::exists(site + u"/sitemap.xml"_qs));
     }
 
